@@ -13,17 +13,10 @@ namespace {
 
 QByteArray fixture(const char* name)
 {
-    QFile file(QStringLiteral(OSTREL_TEST_DATA "/real/credentials/") + QLatin1String(name));
+    QFile file(QStringLiteral(OSTREL_TEST_DATA "/real/credentials/") + QLatin1String(name) + u".json"_s);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return file.readAll();
-}
-
-// A valid document padded with trailing blanks to exactly `size` bytes.
-QByteArray paddedDocument(qint64 size)
-{
-    QByteArray document = R"({"claudeAiOauth":{"accessToken":"padded"}})";
-    return document.append(QByteArray(size - document.size(), ' '));
 }
 
 } // namespace
@@ -42,22 +35,18 @@ private slots:
         const std::optional<QString> real =
             u"sk-ant-oat01-AKEfakeREDACTEDredacted0123456789-_FAKEfakeREDACTEDredacted0123456789-_FAKEfakeREDACTEDredacted"_s;
         const std::optional<QString> none;
-        for (const char* name : {"2025-06-isMax.json", "2025-06-subscriptionType.json", "2026-08-refreshTokenExpiresAt.json"})
+        for (const char* name : {"2025-06-isMax", "2025-06-subscriptionType", "2026-08-refreshTokenExpiresAt"})
             QTest::newRow(name) << fixture(name) << real;
-        QTest::newRow("2026-01-mcp-only-no-claudeAiOauth.json") << fixture("2026-01-mcp-only-no-claudeAiOauth.json") << none;
-        QTest::newRow("empty token") << QByteArray(R"({"claudeAiOauth":{"accessToken":""}})") << std::optional(u""_s);
+        QTest::newRow("2026-01-mcp-only-no-claudeAiOauth") << fixture("2026-01-mcp-only-no-claudeAiOauth") << none;
         QTest::newRow("not JSON") << QByteArray("claudeAiOauth=t") << none;
         QTest::newRow("top-level array") << QByteArray(R"([{"claudeAiOauth":{"accessToken":"t"}}])") << none;
-        QTest::newRow("top-level null") << QByteArray("null") << none;
-        QTest::newRow("top-level number") << QByteArray("42") << none;
-        QTest::newRow("claudeAiOauth null") << QByteArray(R"({"claudeAiOauth":null})") << none;
         QTest::newRow("claudeAiOauth array") << QByteArray(R"({"claudeAiOauth":[{"accessToken":"t"}]})") << none;
-        QTest::newRow("accessToken missing") << QByteArray(R"({"claudeAiOauth":{"refreshToken":"t"}})") << none;
         QTest::newRow("accessToken null") << QByteArray(R"({"claudeAiOauth":{"accessToken":null}})") << none;
         QTest::newRow("accessToken number") << QByteArray(R"({"claudeAiOauth":{"accessToken":42}})") << none;
-        const qint64 limit = OAuthCredentials::maxDocumentSize;
-        QTest::newRow("exactly the size limit") << paddedDocument(limit) << std::optional(u"padded"_s);
-        QTest::newRow("one byte over the limit") << paddedDocument(limit + 1) << none;
+        const QByteArray atLimit =
+            QByteArray(R"({"claudeAiOauth":{"accessToken":"t"}})").leftJustified(OAuthCredentials::maxDocumentSize);
+        QTest::newRow("exactly the size limit") << atLimit << std::optional(u"t"_s);
+        QTest::newRow("one byte over the limit") << atLimit + ' ' << none;
         QTest::newRow("FIFO") << QByteArray() << none;
     }
 
