@@ -7,17 +7,13 @@
 set -eu
 [ -z "${HOSTS_TRACE:-}" ] || { PS4='+ $(date +%T.%N | cut -c1-12) ' && set -x; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/shell.sh"
 scenario=$1 app=$2 out=$3 src=$4 server=$5
 screen_w=1280 screen_h=800
 # The figures the stored reply gives at a pinned time, and the label they make.
 now=2026-05-28T15:42:00Z
 label="42% · 2 hr 5 min"
 token=sk-ant-oat01-hosts-NeverInTheClear
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 note() { echo "$(date +%T) $*"; }
 
@@ -33,30 +29,6 @@ problem() {
 finish() {
     [ -z "$problems" ] || fail "$1:$problems"
     echo "PASS: $1"
-}
-
-# poll <tenths of a second> <command...>: until the command succeeds, for at
-# most that long by the clock (on a loaded machine one try can take seconds).
-poll() {
-    deadline=$(($(date +%s%N) / 100000000 + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $(($(date +%s%N) / 100000000)) -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-require() {
-    for tool; do
-        command -v "$tool" >/dev/null || fail "no $tool: scripts/install-deps.sh installs it"
-    done
-}
-
-# start_xvfb [WxH]: a fresh X server on a display it picks itself.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    poll 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(cat "$work/display")"
 }
 
 # x_find_panel [class] [width pattern]: `panel`, our visible 340-pixel-wide
@@ -279,15 +251,10 @@ namespace)
     # A /tmp of its own too, gone with the namespace: GNOME's Xwayland deletes
     # the lock files of X servers it cannot see, such as other tests'.
     mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix
-    work=$(mktemp -d)
-    chmod 755 "$work"
-    mkdir -m 700 "$work/runtime"
-    mkdir -p "$work/home/.claude" "$work/server"
-    cp "$src/tests/data/real/stats/v3-heavy.json" "$work/home/.claude/stats-cache.json"
+    scratch_home "$src/tests/data/real/stats/v3-heavy.json"
+    mkdir "$work/server"
     printf '{"claudeAiOauth":{"accessToken":"%s","expiresAt":4102444800000}}' "$token" \
         >"$work/home/.claude/.credentials.json"
-    unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME CLAUDE_CONFIG_DIR
-    export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
     require ip
     ip link set lo up
     "$server" "$work/server" "$src/docs/screenshot/usage-reply.json" >"$work/server/log" 2>&1 &
